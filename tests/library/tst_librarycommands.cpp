@@ -1,100 +1,22 @@
 // ibt-library run as a user runs it, on files the session generator writes, against what the
 // plug-in itself gives for the same files: every listing, its JSON, CSV and table, the
-// filters, and how a library is kept up to date as files change, move or break.
+// filters, the sector times and traces, progress and compare.
 
 #include "databaseaddress.h"
-#include "ideallap.h"
-#include "lapchannels.h"
-#include "laptime.h"
 #include "laptrace.h"
 #include "library.h"
-#include "pluginhost.h"
-#include "sectortimes.h"
-#include "sessiongenerator.h"
-#include "testlibrary.h"
+#include "libraryfixture.h"
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlQuery>
-#include <QTest>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <optional>
 
-using TestLibrary::run;
+using namespace TestLibrary;
 
-namespace {
-
-// What the plug-in gives of one lap, in the terms the tool lists it.
-struct ExpectedLap
-{
-    QString file;
-    int lapNumber = 0;
-    int stint = 0;
-    int lapInStint = 0;
-    std::optional<double> lapTime;
-    bool completed = false;
-    bool timed = false;
-    QString trackName;
-    QString trackConfigName;
-    QString carName;
-    QString driverName;
-    QString recordingStart;
-    QList<double> sectorTimes;
-};
-
-QJsonArray jsonRows(const TestLibrary::Run &result)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(result.out, &error);
-    return error.error == QJsonParseError::NoError ? document.array() : QJsonArray();
-}
-
-// RFC 4180 fields, quoted ones with their doubled quotes.
-QList<QStringList> csvRows(const QByteArray &bytes)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    const QString text = QString::fromUtf8(bytes);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                field += c;
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row.append(field);
-            field.clear();
-        } else if (c == u'\n') {
-            row.append(field);
-            rows.append(row);
-            row.clear();
-            field.clear();
-        } else if (c != u'\r') {
-            field += c;
-        }
-    }
-    return rows;
-}
-
-} // namespace
-
-class TestLibraryCommands : public QObject
+class TestLibraryCommands : public Fixture
 {
     Q_OBJECT
 
@@ -109,127 +31,13 @@ private slots:
     void lapsByTime();
     void csvAndTable();
     void sectorsAndTraces();
-    void changedFileReplaced();
-    void movedFileFollowed();
-    void newerLibraryRefused();
-    void foreignDatabaseRefused();
-    void passwordInUrlRefused();
-    void notADatabaseRefused();
     void progressPerSession();
-    void checkFindsChangedAndVanished();
-    void removeFilesAndFolders();
     void compareFromStoredData();
-
-private:
-    // A fresh library with the folder added.
-    bool addFolder(TestLibrary::Fresh &library, TestLibrary::Run *result = nullptr);
-    QString folder() const { return m_dir.filePath(QStringLiteral("sessions")); }
-    QList<ExpectedLap> expectedFor(const QString &path);
-
-    QTemporaryDir m_dir;
-    QStringList m_files; // the importable ones
-    QString m_broken;
-    QList<ExpectedLap> m_laps;
-    QMap<QString, std::optional<double>> m_idealLaps; // by file, over the track's own sectors
 };
-
-QList<ExpectedLap> TestLibraryCommands::expectedFor(const QString &path)
-{
-    static PluginHost host(QStringLiteral(ZUM_PLUGIN_PATH));
-    static const bool loaded = host.load();
-    if (!loaded)
-        return {};
-    const ImportResult result = host.importFile(path);
-    const RecordingInfo recording = RecordingInfo::read(path);
-    const std::optional<double> trackLength = LapChannels::trackLength(result.laps);
-    const std::optional<IdealLap> ideal
-        = IdealLap::of(result.laps, trackLength, recording.sectorStarts());
-    m_idealLaps[QFileInfo(path).absoluteFilePath()]
-        = ideal ? std::optional<double>(ideal->time()) : std::nullopt;
-    QList<ExpectedLap> laps;
-    for (const auto &lap : result.laps) {
-        const ZUM::SDK::LapHeader &header = lap->header();
-        ExpectedLap expected;
-        expected.file = QFileInfo(path).absoluteFilePath();
-        expected.lapNumber = header.lapNumber;
-        expected.stint = header.stint;
-        expected.lapInStint = header.lapInStint;
-        if (LapTime::isTimed(header.lapTime))
-            expected.lapTime = LapTime::seconds(header.lapTime);
-        expected.completed = header.completed;
-        expected.timed = LapTime::isTimedLap(header);
-        expected.trackName = header.trackName;
-        expected.trackConfigName = header.trackConfigName;
-        expected.carName = header.carInfo.carName;
-        expected.driverName = header.carInfo.driverName;
-        expected.recordingStart
-            = recording.start().toUTC().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"))
-            + QStringLiteral("+00:00");
-        if (trackLength) {
-            if (const auto sectors
-                = SectorTimes::of(*lap, *trackLength,
-                                  SectorTimes::starts(*trackLength, recording.sectorStarts())))
-                expected.sectorTimes = sectors->times();
-        }
-        laps.append(expected);
-    }
-    return laps;
-}
 
 void TestLibraryCommands::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    QVERIFY(QDir().mkpath(folder() + QStringLiteral("/sub dir")));
-    SessionGenerator::Options quick;
-    quick.trackLength = 1500.0;
-    quick.lapTime = 40.0;
-    quick.laps = 3;
-    quick.otherCars = 1;
-    SessionGenerator::Options second = quick;
-    second.playerName = QStringLiteral("Second Driver");
-    second.startDate -= 30 * 86400;
-    SessionGenerator::Options otherTrack = quick;
-    otherTrack.trackDisplayName = QStringLiteral("Circuit Ünïcode");
-    otherTrack.trackLength = 1800.0;
-    otherTrack.lapTime = 45.0;
-    otherTrack.startDate += 10 * 86400;
-    SessionGenerator::Options race = quick;
-    race.scenario = SessionGenerator::Scenario::Race;
-    race.startDate += 86400;
-    const std::pair<QString, SessionGenerator::Options> sessions[] = {
-        {QStringLiteral("it's; a \"quoted\" run.ibt"), quick},
-        {QStringLiteral("Ärger über Kurve 3.ibt"), race},
-        {QStringLiteral("sub dir/second driver.ibt"), second},
-        {QStringLiteral("sub dir/other track.ibt"), otherTrack},
-    };
-    for (const auto &[name, options] : sessions) {
-        const QString path = folder() + QLatin1Char('/') + name;
-        QVERIFY2(SessionGenerator(options).write(path), qPrintable(path));
-        m_files.append(path);
-        const QList<ExpectedLap> laps = expectedFor(path);
-        QVERIFY2(!laps.isEmpty(), qPrintable(path));
-        m_laps += laps;
-    }
-    m_broken = folder() + QStringLiteral("/broken.ibt");
-    QFile broken(m_broken);
-    QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write(QByteArray(4000, 'x'));
-}
-
-bool TestLibraryCommands::addFolder(TestLibrary::Fresh &library, TestLibrary::Run *result)
-{
-    if (!library.isReady()) {
-        qWarning() << "no library:" << library.error();
-        return false;
-    }
-    const TestLibrary::Run added
-        = run({QStringLiteral("add"), folder(), QStringLiteral("--db"), library.address()});
-    if (result)
-        *result = added;
-    // The broken file fails, the others are stored.
-    if (added.exitCode != 1)
-        qWarning() << added.exitCode << added.err;
-    return added.exitCode == 1;
+    prepareSessions();
 }
 
 void TestLibraryCommands::addReportsAndSkips()
@@ -499,159 +307,6 @@ void TestLibraryCommands::sectorsAndTraces()
              }));
 }
 
-void TestLibraryCommands::changedFileReplaced()
-{
-    TestLibrary::Fresh library;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("stint.ibt"));
-    SessionGenerator::Options options;
-    options.trackLength = 1500.0;
-    options.lapTime = 40.0;
-    options.laps = 2;
-    options.otherCars = 0;
-    QVERIFY(SessionGenerator(options).write(path));
-    QVERIFY(library.isReady());
-    QCOMPARE(run({QStringLiteral("add"), path, QStringLiteral("--db"), library.address()}).exitCode,
-             0);
-
-    options.laps = 4;
-    QVERIFY(SessionGenerator(options).write(path));
-    const qsizetype laps = expectedFor(path).size();
-    const TestLibrary::Run again
-        = run({QStringLiteral("add"), path, QStringLiteral("--db"), library.address()});
-    QCOMPARE(again.exitCode, 0);
-    QVERIFY2(again.err.contains("1 of 1 files imported"), again.err.constData());
-    const QJsonArray rows = jsonRows(run({QStringLiteral("laps"), QStringLiteral("--json"),
-                                          QStringLiteral("--db"), library.address()}));
-    QCOMPARE(rows.size(), laps);
-    QCOMPARE(jsonRows(run({QStringLiteral("sessions"), QStringLiteral("--json"),
-                           QStringLiteral("--db"), library.address()}))
-                 .size(),
-             1);
-}
-
-void TestLibraryCommands::movedFileFollowed()
-{
-    TestLibrary::Fresh library;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("before.ibt"));
-    QVERIFY(QFile::copy(m_files.first(), path));
-    QVERIFY(library.isReady());
-    QCOMPARE(run({QStringLiteral("add"), dir.path(), QStringLiteral("--db"), library.address()})
-                 .exitCode,
-             0);
-    const QString moved = dir.filePath(QStringLiteral("after ü.ibt"));
-    QVERIFY(QFile::rename(path, moved));
-    const TestLibrary::Run again
-        = run({QStringLiteral("add"), dir.path(), QStringLiteral("--db"), library.address()});
-    QCOMPARE(again.exitCode, 0);
-    QVERIFY2(again.err.contains("0 of 1 files imported (0 laps), 1 unchanged"),
-             again.err.constData());
-    const QJsonArray rows = jsonRows(run({QStringLiteral("sessions"), QStringLiteral("--json"),
-                                          QStringLiteral("--db"), library.address()}));
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().toObject()[u"file"].toString(), QFileInfo(moved).absoluteFilePath());
-}
-
-void TestLibraryCommands::newerLibraryRefused()
-{
-    TestLibrary::Fresh library;
-    QVERIFY(addFolder(library));
-    QString error;
-    {
-        Library opened(*DatabaseAddress::parse(library.address(), &error));
-        QVERIFY(opened.open(Library::Access::Read));
-        QSqlQuery query(opened.database());
-        QVERIFY(opened.run(query, QStringLiteral("UPDATE library_info SET version = ?"), {99}));
-    }
-    for (const QStringList &command :
-         {QStringList {QStringLiteral("laps")}, QStringList {QStringLiteral("add"), folder()}}) {
-        const TestLibrary::Run refused
-            = run(command + QStringList {QStringLiteral("--db"), library.address()});
-        QCOMPARE(refused.exitCode, 1);
-        QVERIFY2(refused.err.contains("newer ibt-library (library version 99"),
-                 refused.err.constData());
-    }
-    Library opened(*DatabaseAddress::parse(library.address(), &error));
-    QVERIFY(!opened.open(Library::Access::Read));
-    QSqlQuery query(opened.database());
-    QVERIFY(opened.run(query, QStringLiteral("SELECT version FROM library_info")));
-    QVERIFY(query.next());
-    QCOMPARE(query.value(0).toInt(), 99);
-    QVERIFY(opened.run(query, QStringLiteral("SELECT COUNT(*) FROM laps")));
-    QVERIFY(query.next());
-    QCOMPARE(query.value(0).toInt(), m_laps.size());
-}
-
-void TestLibraryCommands::foreignDatabaseRefused()
-{
-    TestLibrary::Fresh library;
-    QVERIFY(library.isReady());
-    QString error;
-    const DatabaseAddress address = *DatabaseAddress::parse(library.address(), &error);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(
-            address.engine() == DatabaseAddress::Engine::SQLite ? QStringLiteral("QSQLITE")
-                                                                : QStringLiteral("QPSQL"),
-            QStringLiteral("foreign"));
-        db.setDatabaseName(address.databaseName());
-        db.setHostName(address.host());
-        db.setPort(address.port());
-        db.setUserName(address.userName());
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("CREATE TABLE invoices (number INTEGER)")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-    const TestLibrary::Run refused
-        = run({QStringLiteral("add"), folder(), QStringLiteral("--db"), library.address()});
-    QCOMPARE(refused.exitCode, 1);
-    QVERIFY2(refused.err.contains("it is not a lap library: it holds other tables (invoices)"),
-             refused.err.constData());
-    QVERIFY(!refused.err.contains("imported"));
-    Library opened(address);
-    QVERIFY(!opened.open(Library::Access::Read));
-    QSqlQuery query(opened.database());
-    QVERIFY(opened.run(query, opened.dialect().tablesQuery()));
-    QVERIFY(query.next());
-    QCOMPARE(query.value(0).toString(), QStringLiteral("invoices"));
-    QVERIFY(!query.next());
-}
-
-void TestLibraryCommands::passwordInUrlRefused()
-{
-    for (const QString &url :
-         {QStringLiteral("postgresql://driver:s3cret@localhost:5432/laps"),
-          QStringLiteral("postgresql://driver@localhost/laps?password=s3cret")}) {
-        const TestLibrary::Run refused
-            = run({QStringLiteral("sessions"), QStringLiteral("--db"), url});
-        QCOMPARE(refused.exitCode, 2);
-        QVERIFY2(refused.err.contains("PGPASSWORD") && refused.err.contains("~/.pgpass"),
-                 refused.err.constData());
-        QVERIFY(!refused.err.contains("s3cret"));
-    }
-}
-
-void TestLibraryCommands::notADatabaseRefused()
-{
-    if (TestLibrary::onServer())
-        QSKIP("a file that is no database is the embedded library's case");
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("notes.sqlite"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const QByteArray text(5000, 'n');
-    file.write(text);
-    file.close();
-    const TestLibrary::Run refused
-        = run({QStringLiteral("add"), folder(), QStringLiteral("--db"), path});
-    QCOMPARE(refused.exitCode, 1);
-    QVERIFY2(refused.err.contains("cannot be read as a database"), refused.err.constData());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), text);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("notes.sqlite")});
-}
-
 void TestLibraryCommands::progressPerSession()
 {
     TestLibrary::Fresh library;
@@ -697,70 +352,6 @@ void TestLibraryCommands::progressPerSession()
                QStringLiteral("--db"), library.address()});
     QCOMPARE(withoutCar.exitCode, 2);
     QVERIFY(withoutCar.err.contains("progress needs --track and --car"));
-}
-
-void TestLibraryCommands::checkFindsChangedAndVanished()
-{
-    TestLibrary::Fresh library;
-    QVERIFY(library.isReady());
-    QTemporaryDir dir;
-    QStringList copies;
-    for (qsizetype i = 0; i < m_files.size(); ++i) {
-        copies.append(dir.filePath(QStringLiteral("copy %1 ü;'.ibt").arg(i)));
-        QVERIFY(QFile::copy(m_files[i], copies.last()));
-    }
-    QCOMPARE(run({QStringLiteral("add"), dir.path(), QStringLiteral("--db"), library.address()})
-                 .exitCode,
-             0);
-    QCOMPARE(jsonRows(run({QStringLiteral("check"), QStringLiteral("--json"),
-                           QStringLiteral("--db"), library.address()}))
-                 .size(),
-             0);
-
-    QFile touched(copies[0]);
-    QVERIFY(touched.open(QIODevice::ReadWrite));
-    QVERIFY(touched.setFileTime(QDateTime::currentDateTimeUtc().addDays(1),
-                                QFileDevice::FileModificationTime));
-    touched.close();
-    QFile changed(copies[1]);
-    QVERIFY(changed.open(QIODevice::Append));
-    changed.write("more");
-    changed.close();
-    QVERIFY(QFile::remove(copies[2]));
-
-    const QJsonArray rows = jsonRows(run({QStringLiteral("check"), QStringLiteral("--json"),
-                                          QStringLiteral("--db"), library.address()}));
-    QMap<QString, QString> status;
-    for (const QJsonValue &value : rows)
-        status[value.toObject()[u"file"].toString()] = value.toObject()[u"status"].toString();
-    const QMap<QString, QString> expected {{copies[0], QStringLiteral("touched")},
-                                           {copies[1], QStringLiteral("changed")},
-                                           {copies[2], QStringLiteral("vanished")}};
-    QCOMPARE(status, expected);
-}
-
-void TestLibraryCommands::removeFilesAndFolders()
-{
-    TestLibrary::Fresh library;
-    QVERIFY(addFolder(library));
-    const QString subFolder = folder() + QStringLiteral("/sub dir");
-    const TestLibrary::Run removed = run({QStringLiteral("remove"), subFolder, m_files.first(),
-                                          QStringLiteral("--db"), library.address()});
-    QCOMPARE(removed.exitCode, 0);
-    QVERIFY2(removed.err.contains("removed 3 files from the library"), removed.err.constData());
-    const QJsonArray laps = jsonRows(run({QStringLiteral("laps"), QStringLiteral("--json"),
-                                          QStringLiteral("--db"), library.address()}));
-    const qsizetype left = std::count_if(m_laps.begin(), m_laps.end(), [&](const ExpectedLap &lap) {
-        return !lap.file.startsWith(subFolder) && lap.file != m_files.first();
-    });
-    QCOMPARE(laps.size(), left);
-    for (const QJsonValue &value : laps)
-        QVERIFY(!value.toObject()[u"file"].toString().startsWith(subFolder));
-
-    const TestLibrary::Run unknown
-        = run({QStringLiteral("remove"), subFolder, QStringLiteral("--db"), library.address()});
-    QCOMPARE(unknown.exitCode, 1);
-    QVERIFY(unknown.err.contains("no file of the library is there"));
 }
 
 void TestLibraryCommands::compareFromStoredData()
