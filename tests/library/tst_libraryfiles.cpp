@@ -1,0 +1,252 @@
+// How ibt-library keeps a library up to date as files change, move, vanish or are removed,
+// and the databases it refuses to touch: newer, foreign, not a database, or a server URL
+// with a password.
+
+#include "databaseaddress.h"
+#include "library.h"
+#include "libraryfixture.h"
+
+#include <QSqlQuery>
+
+using namespace TestLibrary;
+
+class TestLibraryFiles : public Fixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void changedFileReplaced();
+    void movedFileFollowed();
+    void newerLibraryRefused();
+    void foreignDatabaseRefused();
+    void passwordInUrlRefused();
+    void notADatabaseRefused();
+    void checkFindsChangedAndVanished();
+    void removeFilesAndFolders();
+};
+
+void TestLibraryFiles::initTestCase()
+{
+    prepareSessions();
+}
+
+void TestLibraryFiles::changedFileReplaced()
+{
+    TestLibrary::Fresh library;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stint.ibt"));
+    SessionGenerator::Options options;
+    options.trackLength = 1500.0;
+    options.lapTime = 40.0;
+    options.laps = 2;
+    options.otherCars = 0;
+    QVERIFY(SessionGenerator(options).write(path));
+    QVERIFY(library.isReady());
+    QCOMPARE(run({QStringLiteral("add"), path, QStringLiteral("--db"), library.address()}).exitCode,
+             0);
+
+    options.laps = 4;
+    QVERIFY(SessionGenerator(options).write(path));
+    const qsizetype laps = expectedFor(path).size();
+    const TestLibrary::Run again
+        = run({QStringLiteral("add"), path, QStringLiteral("--db"), library.address()});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.err.contains("1 of 1 files imported"), again.err.constData());
+    const QJsonArray rows = jsonRows(run({QStringLiteral("laps"), QStringLiteral("--json"),
+                                          QStringLiteral("--db"), library.address()}));
+    QCOMPARE(rows.size(), laps);
+    QCOMPARE(jsonRows(run({QStringLiteral("sessions"), QStringLiteral("--json"),
+                           QStringLiteral("--db"), library.address()}))
+                 .size(),
+             1);
+}
+
+void TestLibraryFiles::movedFileFollowed()
+{
+    TestLibrary::Fresh library;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("before.ibt"));
+    QVERIFY(QFile::copy(m_files.first(), path));
+    QVERIFY(library.isReady());
+    QCOMPARE(run({QStringLiteral("add"), dir.path(), QStringLiteral("--db"), library.address()})
+                 .exitCode,
+             0);
+    const QString moved = dir.filePath(QStringLiteral("after ü.ibt"));
+    QVERIFY(QFile::rename(path, moved));
+    const TestLibrary::Run again
+        = run({QStringLiteral("add"), dir.path(), QStringLiteral("--db"), library.address()});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.err.contains("0 of 1 files imported (0 laps), 1 unchanged"),
+             again.err.constData());
+    const QJsonArray rows = jsonRows(run({QStringLiteral("sessions"), QStringLiteral("--json"),
+                                          QStringLiteral("--db"), library.address()}));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().toObject()[u"file"].toString(), QFileInfo(moved).absoluteFilePath());
+}
+
+void TestLibraryFiles::newerLibraryRefused()
+{
+    TestLibrary::Fresh library;
+    QVERIFY(addFolder(library));
+    QString error;
+    {
+        Library opened(*DatabaseAddress::parse(library.address(), &error));
+        QVERIFY(opened.open(Library::Access::Read));
+        QSqlQuery query(opened.database());
+        QVERIFY(opened.run(query, QStringLiteral("UPDATE library_info SET version = ?"), {99}));
+    }
+    for (const QStringList &command :
+         {QStringList {QStringLiteral("laps")}, QStringList {QStringLiteral("add"), folder()}}) {
+        const TestLibrary::Run refused
+            = run(command + QStringList {QStringLiteral("--db"), library.address()});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains("newer ibt-library (library version 99"),
+                 refused.err.constData());
+    }
+    Library opened(*DatabaseAddress::parse(library.address(), &error));
+    QVERIFY(!opened.open(Library::Access::Read));
+    QSqlQuery query(opened.database());
+    QVERIFY(opened.run(query, QStringLiteral("SELECT version FROM library_info")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 99);
+    QVERIFY(opened.run(query, QStringLiteral("SELECT COUNT(*) FROM laps")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), m_laps.size());
+}
+
+void TestLibraryFiles::foreignDatabaseRefused()
+{
+    TestLibrary::Fresh library;
+    QVERIFY(library.isReady());
+    QString error;
+    const DatabaseAddress address = *DatabaseAddress::parse(library.address(), &error);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            address.engine() == DatabaseAddress::Engine::SQLite ? QStringLiteral("QSQLITE")
+                                                                : QStringLiteral("QPSQL"),
+            QStringLiteral("foreign"));
+        db.setDatabaseName(address.databaseName());
+        db.setHostName(address.host());
+        db.setPort(address.port());
+        db.setUserName(address.userName());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE invoices (number INTEGER)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    const TestLibrary::Run refused
+        = run({QStringLiteral("add"), folder(), QStringLiteral("--db"), library.address()});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("it is not a lap library: it holds other tables (invoices)"),
+             refused.err.constData());
+    QVERIFY(!refused.err.contains("imported"));
+    Library opened(address);
+    QVERIFY(!opened.open(Library::Access::Read));
+    QSqlQuery query(opened.database());
+    QVERIFY(opened.run(query, opened.dialect().tablesQuery()));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("invoices"));
+    QVERIFY(!query.next());
+}
+
+void TestLibraryFiles::passwordInUrlRefused()
+{
+    for (const QString &url :
+         {QStringLiteral("postgresql://driver:s3cret@localhost:5432/laps"),
+          QStringLiteral("postgresql://driver@localhost/laps?password=s3cret")}) {
+        const TestLibrary::Run refused
+            = run({QStringLiteral("sessions"), QStringLiteral("--db"), url});
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.contains("PGPASSWORD") && refused.err.contains("~/.pgpass"),
+                 refused.err.constData());
+        QVERIFY(!refused.err.contains("s3cret"));
+    }
+}
+
+void TestLibraryFiles::notADatabaseRefused()
+{
+    if (TestLibrary::onServer())
+        QSKIP("a file that is no database is the embedded library's case");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.sqlite"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray text(5000, 'n');
+    file.write(text);
+    file.close();
+    const TestLibrary::Run refused
+        = run({QStringLiteral("add"), folder(), QStringLiteral("--db"), path});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("cannot be read as a database"), refused.err.constData());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), text);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("notes.sqlite")});
+}
+
+void TestLibraryFiles::checkFindsChangedAndVanished()
+{
+    TestLibrary::Fresh library;
+    QVERIFY(library.isReady());
+    QTemporaryDir dir;
+    QStringList copies;
+    for (qsizetype i = 0; i < m_files.size(); ++i) {
+        copies.append(dir.filePath(QStringLiteral("copy %1 ü;'.ibt").arg(i)));
+        QVERIFY(QFile::copy(m_files[i], copies.last()));
+    }
+    QCOMPARE(run({QStringLiteral("add"), dir.path(), QStringLiteral("--db"), library.address()})
+                 .exitCode,
+             0);
+    QCOMPARE(jsonRows(run({QStringLiteral("check"), QStringLiteral("--json"),
+                           QStringLiteral("--db"), library.address()}))
+                 .size(),
+             0);
+
+    QFile touched(copies[0]);
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(touched.setFileTime(QDateTime::currentDateTimeUtc().addDays(1),
+                                QFileDevice::FileModificationTime));
+    touched.close();
+    QFile changed(copies[1]);
+    QVERIFY(changed.open(QIODevice::Append));
+    changed.write("more");
+    changed.close();
+    QVERIFY(QFile::remove(copies[2]));
+
+    const QJsonArray rows = jsonRows(run({QStringLiteral("check"), QStringLiteral("--json"),
+                                          QStringLiteral("--db"), library.address()}));
+    QMap<QString, QString> status;
+    for (const QJsonValue &value : rows)
+        status[value.toObject()[u"file"].toString()] = value.toObject()[u"status"].toString();
+    const QMap<QString, QString> expected {{copies[0], QStringLiteral("touched")},
+                                           {copies[1], QStringLiteral("changed")},
+                                           {copies[2], QStringLiteral("vanished")}};
+    QCOMPARE(status, expected);
+}
+
+void TestLibraryFiles::removeFilesAndFolders()
+{
+    TestLibrary::Fresh library;
+    QVERIFY(addFolder(library));
+    const QString subFolder = folder() + QStringLiteral("/sub dir");
+    const TestLibrary::Run removed = run({QStringLiteral("remove"), subFolder, m_files.first(),
+                                          QStringLiteral("--db"), library.address()});
+    QCOMPARE(removed.exitCode, 0);
+    QVERIFY2(removed.err.contains("removed 3 files from the library"), removed.err.constData());
+    const QJsonArray laps = jsonRows(run({QStringLiteral("laps"), QStringLiteral("--json"),
+                                          QStringLiteral("--db"), library.address()}));
+    const qsizetype left = std::count_if(m_laps.begin(), m_laps.end(), [&](const ExpectedLap &lap) {
+        return !lap.file.startsWith(subFolder) && lap.file != m_files.first();
+    });
+    QCOMPARE(laps.size(), left);
+    for (const QJsonValue &value : laps)
+        QVERIFY(!value.toObject()[u"file"].toString().startsWith(subFolder));
+
+    const TestLibrary::Run unknown
+        = run({QStringLiteral("remove"), subFolder, QStringLiteral("--db"), library.address()});
+    QCOMPARE(unknown.exitCode, 1);
+    QVERIFY(unknown.err.contains("no file of the library is there"));
+}
+
+QTEST_GUILESS_MAIN(TestLibraryFiles)
+#include "tst_libraryfiles.moc"
